@@ -1,0 +1,593 @@
+// The setup run as the technician lives it: the real main dialog and its
+// worker run the real setup against the local delivery and status services
+// (reached as the prefix's proxy) on a simulated PC, with the Depotron
+// stand-ins. Only the Windows log-on is answered by the test, since Wine's
+// LogonUserW accepts everybody; the survey is a stand-in that gives the
+// window its texts. Everything the runs change in the prefix is put back.
+
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/resource.h"
+#include "fake_console_tools.h"
+#include "local_services.h"
+#include "fake_depotron.h"
+#include "setup_test_support.h"
+#include "simulated_pc.h"
+#include "support/window_driver.h"
+#include "sysops/folders.h"
+#include "sysops/product_paths.h"
+#include "sysops/registry.h"
+#include "sysops/startup_shortcut.h"
+
+namespace {
+
+using namespace apptest;
+using setup_test::Exists;
+using setup_test::ReadBytes;
+using setup_test::SavedFile;
+using setup_test::SavedMachineValue;
+
+const std::wstring kAppName = L"Varnel ターミナルセットアップ";
+const std::wstring kConfirmSetup =
+    L"このコンピューターをVarnelターミナル設定用に書き換えます。\n本当によろしいですか？\n\n"
+    L"（コンピュータは自動的に再起動されることがあります)";
+const std::wstring kLogonRefused =
+    L"Windows ログインパスワードが不正です\nパスワードをもう一度入力してください";
+const std::wstring kGroupNotFound =
+    L"Depotron配信グループが見つかりません\nインターネットに接続されていないか、\n"
+    L"グループ名が間違っている可能性があります\n\n・グループ名が正しいか確認してください\n"
+    L"・VarnelのHPが表示できることを確認してもう一度実行してください";
+const std::wstring kCheckFailed =
+    L"ステイタス通知用 送信BOXの確認に失敗しました\nインターネットに接続されていない可能性があります\n\n"
+    L"・データセンターのHPが表示できることを確認してもう一度実行してください";
+const std::wstring kCheckError =
+    L"加工ステイタス通知用 送信BOXの確認中にエラーが発生しました\n"
+    L"インターネットに接続されていない可能性があります\n\n"
+    L"・データセンターのHPが表示できることを確認してもう一度実行してください";
+const std::wstring kSetupFailed =
+    L"設定中にエラーが発生しました。\n正しく設定が終わっていない可能性があります\n\n"
+    L"弊社サポートまでご連絡ください";
+const std::wstring kDownloadFailed =
+    L"Depotronのダウンロードに失敗しました\nVarnelのHPが表示できることを確認してもう一度実行してください";
+const std::wstring kNotStarted =
+    L"Depotronの起動に失敗しました\n\n※詳しくは弊社サポートまでご連絡ください";
+const std::wstring kCompleted =
+    L"設定を完了しました。\n\nDepotronによるソフトインストール後\nコンピュータを再起動してください";
+const std::wstring kDepotronRunning =
+    L"Varnel Depotronが起動しています。\nDepotronを終了して、もう一度実行してください\n";
+
+const wchar_t kWinlogonKey[] = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
+const wchar_t kWinlogonPath[] =
+    L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\";
+const wchar_t kPolicyKey[] = L"SOFTWARE\\Policies\\Microsoft\\Windows\\WindowsUpdate\\AU";
+const wchar_t kEmbeddedKey[] = L"SOFTWARE\\Microsoft\\Windows\\Windows Embedded\\EmbeddedLogon";
+const wchar_t kUnattendKey[] = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\UnattendSettings";
+
+// The groups and boxes of these tests (the services' data format).
+const char kData[] =
+    "[group lf-group]\nversion=5.2.0\nline-ends=lf\n"
+    "[group varnel-6]\nversion=6.0.0\n"
+    "[group ../installer/x]\nversion=6.0.0\n"
+    "[group no-installer]\nversion=5.3.0\n"
+    "[installer 5.3.0]\nstatus=404\n"
+    "[group cut-installer]\nversion=5.4.0\n"
+    "[installer 5.4.0]\ncut=1000\n"
+    "[box VT0002]\npassword=a&b #1=2\n"
+    "[box refused]\npassword=right\nerror=送信BOX停止中\n"
+    "[box broken]\nstatus=500\n"
+    "[box cut]\nbody=##COMPLETE## and more\ncut=3\n"
+    "[box start]\nbody=##ERROR## at the start<\n"
+    "[box no-blank]\nbody=<p>##ERROR##no-blank<br>\n"
+    "[box no-bracket]\nbody=<p>##ERROR## no bracket\n"
+    "[box both]\nbody=<p>##ERROR## old<br>##COMPLETE##</p>\n";
+
+// A setup dialog whose run asks this log-on check instead of Windows.
+class SetupDialog : public TestDialog {
+ public:
+  explicit SetupDialog(bool acceptLogon) : logon_(acceptLogon) {}
+  setup_test::FixedLogon logon_;
+
+ protected:
+  int RunSetup() override {
+    ++setupRuns;
+    return RunSetupWith(logon_);
+  }
+};
+
+struct WindowInputs {
+  std::wstring group = L"lf-group";
+  std::wstring boxId = L"VT0002";
+  std::wstring boxPassword = L"a&b #1=2";
+  std::wstring processGroup = L"PG-7";
+  std::wstring user = L"端末";
+  std::wstring password = L"";
+  std::wstring domain = L"VARNEL-PC";
+};
+
+SurveyResultMap SurveyOf(const WindowInputs& in, const wchar_t* state) {
+  return {{IDC_EDIT_DELIVERY_GROUP, in.group},    {IDC_EDIT_SENDBOX_ID, in.boxId},
+          {IDC_EDIT_SENDBOX_PASSWORD, in.boxPassword}, {IDC_EDIT_PROCESS_GROUP_ID, in.processGroup},
+          {IDC_EDIT_LOGON_USER, in.user},          {IDC_EDIT_LOGON_PASSWORD, in.password},
+          {IDC_EDIT_LOGON_DOMAIN, in.domain},      {IDC_STATIC_AUTO_LOGON, state}};
+}
+
+std::wstring WinlogonValue(const wchar_t* name) {
+  return sysops::ReadRegistryString(std::wstring(kWinlogonPath) + name, L"<none>");
+}
+
+bool MachineValueExists(const std::wstring& key, const wchar_t* name) {
+  fw::ScopedRegKey handle;
+  if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | KEY_WOW64_64KEY,
+                      handle.put()) != ERROR_SUCCESS) {
+    return false;
+  }
+  return ::RegQueryValueExW(handle.get(), name, nullptr, nullptr, nullptr, nullptr) ==
+         ERROR_SUCCESS;
+}
+
+DWORD MachineDword(const std::wstring& key, const wchar_t* name) {
+  return sysops::ReadRegistryDword(L"HKEY_LOCAL_MACHINE\\" + key + L"\\" + name);
+}
+
+simulated_pc::State PcState() {
+  simulated_pc::State state;
+  EXPECT_TRUE(simulated_pc::LoadState(&state));
+  return state;
+}
+
+bool AllTimeOutsZero(const simulated_pc::TimeOuts& t) {
+  return t.monitor_ac == 0 && t.monitor_dc == 0 && t.standby_ac == 0 && t.standby_dc == 0 &&
+         t.hibernate_ac == 0 && t.hibernate_dc == 0 && t.disk_ac == 0 && t.disk_dc == 0;
+}
+
+// The Windows Update service as the service control manager reports it.
+class UpdateService {
+ public:
+  UpdateService()
+      : manager_(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT)),
+        service_(manager_ ? ::OpenServiceW(manager_.get(), L"wuauserv",
+                                           SERVICE_START | SERVICE_QUERY_STATUS |
+                                               SERVICE_QUERY_CONFIG)
+                          : nullptr) {}
+  bool ok() const { return static_cast<bool>(service_); }
+  DWORD State() const {
+    SERVICE_STATUS status{};
+    return ::QueryServiceStatus(service_.get(), &status) ? status.dwCurrentState : 0;
+  }
+  DWORD StartType() const {
+    DWORD size = 0;
+    ::QueryServiceConfigW(service_.get(), nullptr, 0, &size);
+    std::vector<BYTE> buffer(size);
+    auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buffer.data());
+    if (size == 0 || !::QueryServiceConfigW(service_.get(), config, size, &size)) return ~0u;
+    return config->dwStartType;
+  }
+  bool StartAndWait() {
+    if (State() != SERVICE_RUNNING) ::StartServiceW(service_.get(), 0, nullptr);
+    return WaitFor(SERVICE_RUNNING);
+  }
+  bool WaitFor(DWORD state) const {
+    return WaitUntil([&] { return State() == state; }, 30000);
+  }
+
+ private:
+  fw::ScopedServiceHandle manager_;
+  fw::ScopedServiceHandle service_;
+};
+
+// The terminal program stand-in where the start-up shortcut points, with the
+// folders above it, for as long as the object lives.
+class PlacedTerminal {
+ public:
+  explicit PlacedTerminal(const std::wstring& built) : path_(sysops::GetTerminalProgramPath()) {
+    for (std::wstring folder = sysops::GetParentFolder(path_); folder.size() > 3 && !Exists(folder);
+         folder = sysops::GetParentFolder(folder.substr(0, folder.size() - 1))) {
+      folders_.insert(folders_.begin(), folder);
+    }
+    for (const std::wstring& folder : folders_) ::CreateDirectoryW(folder.c_str(), nullptr);
+    placed_ = !Exists(path_) && ::CopyFileW(built.c_str(), path_.c_str(), TRUE);
+  }
+  ~PlacedTerminal() {
+    if (placed_) ::DeleteFileW(path_.c_str());
+    for (auto it = folders_.rbegin(); it != folders_.rend(); ++it) ::RemoveDirectoryW(it->c_str());
+  }
+  PlacedTerminal(const PlacedTerminal&) = delete;
+  PlacedTerminal& operator=(const PlacedTerminal&) = delete;
+  bool ok() const { return Exists(path_); }
+
+ private:
+  std::wstring path_;
+  std::vector<std::wstring> folders_;
+  bool placed_ = false;
+};
+
+class SetupWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The shortcut search uses shell-link objects on this thread.
+    ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    com_ = true;
+    ASSERT_TRUE(services_.ok()) << services_.problem();
+    ASSERT_TRUE(proxy_.ok());
+    ASSERT_TRUE(services_.WriteData(kData));
+    ASSERT_TRUE(depotron_.ok()) << "no Depotron stand-ins: VTS_FAKE_DEPOTRON_DIR";
+    ASSERT_TRUE(pc_.ok()) << testing::PrintToString(pc_.failure());
+    ASSERT_TRUE(terminal_.ok());
+    depotron_.Remove();
+    ::DeleteFileW(settings_.path().c_str());
+    ::DeleteFileW(marker_.path().c_str());
+    ::DeleteFileW(rebootSignal_.path().c_str());
+    ::DeleteFileW(passiveSignal_.path().c_str());
+    ::DeleteFileW(package_.path().c_str());
+    ::DeleteFileW(shortcut_.path().c_str());
+    ASSERT_FALSE(sysops::IsTerminalInStartup()) << "another shortcut to the terminal is in the way";
+  }
+  void TearDown() override {
+    CloseWindow();
+    depotron_.Remove();
+    if (com_) ::CoUninitialize();
+  }
+
+  // Opens the window with a survey that shows `inputs`, the second survey
+  // marking itself in the automatic log-on label, and waits until it is idle.
+  void OpenWindow(const WindowInputs& inputs, bool acceptLogon = true, bool sendBoxEditable = true) {
+    CloseWindow();
+    auto dialog = std::make_shared<SetupDialog>(acceptLogon);
+    dialog->survey = [inputs, sendBoxEditable](TestDialog& d) {
+      d.LeaveSurveyResult(SurveyOf(inputs, d.surveyRuns == 1 ? L"first" : L"second"),
+                          sendBoxEditable);
+      return 0;
+    };
+    weak_ = dialog;
+    run_ = std::make_unique<AppRun>(dialog);
+    dialog.reset();
+    hwnd_ = run_->Dialog();
+    ASSERT_NE(hwnd_, nullptr);
+    ASSERT_TRUE(WaitForIdle());
+  }
+  void CloseWindow() {
+    if (!run_) return;
+    run_.reset();
+    WaitUntil([&] { return weak_.expired(); });
+  }
+  bool WaitForIdle(DWORD timeoutMs = 15000) {
+    return WaitUntil(
+        [&] {
+          return Enabled(hwnd_, IDC_BUTTON_START) && !Visible(hwnd_, IDC_PROGRESS) &&
+                 run_->CurrentMessageBox() == nullptr;
+        },
+        timeoutMs);
+  }
+  SetupDialog& Dlg() {
+    auto locked = weak_.lock();
+    EXPECT_TRUE(locked);
+    return *locked;  // the application keeps it alive while the window is open
+  }
+
+  // Presses the start button and answers Yes to the confirmation.
+  void StartSetup() {
+    mark_ = services_.RequestCount();
+    Press(Item(hwnd_, IDC_BUTTON_START));
+    HWND box = run_->WaitForMessageBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(ReadMessageBox(box).text, kConfirmSetup);
+    Answer(box, IDYES);
+    ASSERT_TRUE(WaitUntil([&] { return run_->CurrentMessageBox() != box; }));
+  }
+  // The box the run ends with (the whole run may take a while), answered OK.
+  MessageBoxView FinalBox() {
+    MessageBoxView view;
+    HWND box = run_->WaitForMessageBox(120000);
+    EXPECT_NE(box, nullptr) << "the run showed no message";
+    if (!box) return view;
+    view = ReadMessageBox(box);
+    EXPECT_EQ(view.caption, kAppName);
+    EXPECT_EQ(view.buttons, std::vector<int>{IDOK});
+    Answer(box, IDOK);
+    WaitUntil([&] { return run_->CurrentMessageBox() != box; });
+    return view;
+  }
+  std::vector<vtstest::ServiceRequest> Sent() const { return services_.RequestsSince(mark_); }
+  std::vector<std::string> SentPaths() const {
+    std::vector<std::string> paths;
+    for (const auto& request : Sent()) paths.push_back(request.path);
+    return paths;
+  }
+
+  vtstest::LocalServices services_;
+  vtstest::ProxyScope proxy_{services_.port()};
+  vtstest::FakeDepotron depotron_;
+  PlacedTerminal terminal_{depotron_.builtTerminal()};
+  simulated_pc::ScopedSimulatedPc pc_{simulated_pc::Edition::kIot,
+                                      vts_fake::WindowsPathOfUnixPath(VTS_FAKE_TOOLS_DIR)};
+  SavedMachineValue autoAdmin_{kWinlogonKey, L"AutoAdminLogon"};
+  SavedMachineValue user_{kWinlogonKey, L"DefaultUserName"};
+  SavedMachineValue domain_{kWinlogonKey, L"DefaultDomainName"};
+  SavedMachineValue password_{kWinlogonKey, L"DefaultPassword"};
+  SavedMachineValue noAutoUpdate_{kPolicyKey, L"NoAutoUpdate"};
+  SavedMachineValue branding_{kEmbeddedKey, L"BrandingNeutral"};
+  SavedMachineValue hideUi_{kEmbeddedKey, L"HideAutoLogonUI"};
+  SavedMachineValue hideAnimation_{kEmbeddedKey, L"HideFirstLogonAnimation"};
+  SavedMachineValue bootLogo_{kUnattendKey, L"HideBootLogo"};
+  SavedFile settings_{sysops::GetStatusBoxIniPath()};
+  SavedFile marker_{sysops::GetUploadMarkerPath()};
+  SavedFile rebootSignal_{sysops::GetDepotronDataPath(L"UpdatePassiveReboot.signal.dat")};
+  SavedFile passiveSignal_{sysops::GetDepotronDataPath(L"UpdatePassive.signal.dat")};
+  SavedFile package_{sysops::GetInstallerDownloadPath()};
+  SavedFile shortcut_{sysops::GetSpecialFolder(CSIDL_COMMON_STARTUP) + L"\\" +
+                      sysops::kStartupShortcutName};
+
+  std::unique_ptr<AppRun> run_;
+  std::weak_ptr<SetupDialog> weak_;
+  HWND hwnd_ = nullptr;
+  size_t mark_ = 0;
+  bool com_ = false;
+};
+
+TEST_F(SetupWindow, ARefusedLogOnAsksNoServiceAtAll) {
+  OpenWindow(WindowInputs(), false);
+  StartSetup();
+  const MessageBoxView box = FinalBox();
+  EXPECT_EQ(box.text, kLogonRefused);
+  EXPECT_EQ(box.icon, MessageBoxView::kExclamation);
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_TRUE(Sent().empty());
+  EXPECT_EQ(Text(Item(hwnd_, IDC_EDIT_SENDBOX_PASSWORD)), L"a&b #1=2");
+  ASSERT_EQ(Dlg().logon_.asked.size(), 1u);
+  EXPECT_EQ(Dlg().logon_.asked[0], (std::vector<std::wstring>{L"端末", L"VARNEL-PC", L""}));
+}
+
+TEST_F(SetupWindow, EveryRefusedValidationEndsTheRunWithItsMessageAndChangesNothing) {
+  struct Case {
+    const wchar_t* group;
+    const wchar_t* box;
+    const wchar_t* password;
+    std::wstring message;
+    std::vector<std::string> paths;  // what reaches the services, in order
+  };
+  const std::string descriptor = "/depotron/version/lf-group.ini";
+  const std::string check = "/kakonotify_send/setup_check.cgi";
+  const Case cases[] = {
+      {L"no-such-group", L"VT0002", L"a&b #1=2", kGroupNotFound,
+       {"/depotron/version/no-such-group.ini"}},
+      {L"lf-group", L"broken", L"x", kCheckFailed, {descriptor, check}},
+      {L"lf-group", L"cut", L"x", kCheckFailed, {descriptor, check}},
+      {L"lf-group", L"refused", L"wrong",
+       L"ステイタス通知用 送信BOXが利用できません\n ( ※送信BOX停止中 )", {descriptor, check}},
+      {L"lf-group", L"unknown-box", L"x",
+       L"ステイタス通知用 送信BOXが利用できません\n ( ※送信BOXIDが登録されていません )",
+       {descriptor, check}},
+      {L"lf-group", L"start", L"x", kCheckError, {descriptor, check}},
+      {L"lf-group", L"no-blank", L"x", kCheckError, {descriptor, check}},
+      {L"lf-group", L"no-bracket", L"x", kCheckError, {descriptor, check}},
+  };
+  const std::wstring userBefore = WinlogonValue(L"DefaultUserName");
+  const std::wstring planBefore = PcState().active_plan;
+  OpenWindow(WindowInputs());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.box)));
+    ClearAndType(Item(hwnd_, IDC_EDIT_DELIVERY_GROUP), c.group);
+    ClearAndType(Item(hwnd_, IDC_EDIT_SENDBOX_ID), c.box);
+    ClearAndType(Item(hwnd_, IDC_EDIT_SENDBOX_PASSWORD), c.password);
+    StartSetup();
+    const MessageBoxView box = FinalBox();
+    EXPECT_EQ(box.text, c.message);
+    EXPECT_EQ(box.icon, MessageBoxView::kExclamation);
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(SentPaths(), c.paths);
+    EXPECT_EQ(Text(Item(hwnd_, IDC_EDIT_SENDBOX_ID)), c.box) << "the inputs stay as typed";
+  }
+  // Nothing of the configuration happened.
+  EXPECT_EQ(WinlogonValue(L"DefaultUserName"), userBefore);
+  EXPECT_EQ(PcState().active_plan, planBefore);
+  EXPECT_FALSE(Exists(settings_.path()));
+  EXPECT_FALSE(Exists(rebootSignal_.path()));
+  EXPECT_FALSE(sysops::IsTerminalInStartup());
+}
+
+TEST_F(SetupWindow, UnwritableAutoLogonValuesStopTheRunWithTheGeneralMessage) {
+  const std::wstring planBefore = PcState().active_plan;
+  OpenWindow(WindowInputs());
+  {
+    setup_test::MachineKeyWritingDenied denial(kWinlogonKey);
+    ASSERT_TRUE(denial.denied());
+    StartSetup();
+    const MessageBoxView box = FinalBox();
+    EXPECT_EQ(box.text, kSetupFailed);
+    EXPECT_EQ(box.icon, MessageBoxView::kInformation);
+    EXPECT_FALSE(Dlg().ErrorText()) << "the run left a message";
+    ASSERT_TRUE(WaitForIdle());
+  }
+  // The two validations, then nothing: no step from the power plan on.
+  EXPECT_EQ(SentPaths(), (std::vector<std::string>{"/depotron/version/lf-group.ini",
+                                                   "/kakonotify_send/setup_check.cgi"}));
+  EXPECT_EQ(PcState().active_plan, planBefore);
+  EXPECT_FALSE(MachineValueExists(kPolicyKey, L"NoAutoUpdate"));
+  EXPECT_FALSE(MachineValueExists(kEmbeddedKey, L"BrandingNeutral"));
+  EXPECT_FALSE(sysops::IsTerminalInStartup());
+  EXPECT_FALSE(Exists(settings_.path()));
+  EXPECT_FALSE(Exists(rebootSignal_.path()));
+  EXPECT_FALSE(Exists(package_.path()));
+  EXPECT_FALSE(depotron_.Installed());
+}
+
+TEST_F(SetupWindow, AFirstRunInstallsDepotronAndASecondStartsIt) {
+  UpdateService update;
+  ASSERT_TRUE(update.ok());
+  const DWORD startType = update.StartType();
+  ASSERT_TRUE(update.StartAndWait());
+  ASSERT_FALSE(depotron_.Installed());
+
+  // First run: no Depotron yet. The window closes at once, the package
+  // opened, and it installs the updater.
+  OpenWindow(WindowInputs());
+  StartSetup();
+  ASSERT_TRUE(run_->WaitForEnd(120000)) << "the window stayed open";
+  EXPECT_EQ(run_->MessageBoxesShown(), 1) << "only the confirmation";
+  ASSERT_TRUE(WaitUntil([&] { return weak_.expired(); }));
+  EXPECT_EQ(run_->EndCode(), 1);
+  ASSERT_TRUE(WaitUntil([&] { return depotron_.Installed(); }, 60000));
+  EXPECT_TRUE(depotron_.WaitForInstallers(60000));
+
+  // What reached the services: the descriptor, the check with the password
+  // exactly as typed (no stray parameter), the installer of the version
+  // read from a descriptor with bare line feeds.
+  const auto sent = Sent();
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[0].path, "/depotron/version/lf-group.ini");
+  EXPECT_EQ(sent[0].authorization, "Basic ZGVwb3Q6VnRzLTIwMjY");
+  EXPECT_EQ(sent[1].path, "/kakonotify_send/setup_check.cgi");
+  EXPECT_EQ(sent[1].authorization, "Basic bm90aWZ5LWNoZWNrOnZ0cy1sb2NhbC0yMDI2");
+  EXPECT_EQ(sent[1].query,
+            (std::vector<std::pair<std::string, std::string>>{{"userid", "VT0002"},
+                                                              {"password", "a&b #1=2"}}));
+  EXPECT_EQ(sent[2].path, "/depotron/installer/Depotron/5.2.0/VarnelDepotron.msi");
+  EXPECT_EQ(sent[2].status, 200);
+
+  // The PC after the run.
+  EXPECT_EQ(WinlogonValue(L"AutoAdminLogon"), L"1");
+  EXPECT_EQ(WinlogonValue(L"DefaultUserName"), L"端末");
+  EXPECT_EQ(WinlogonValue(L"DefaultDomainName"), L"VARNEL-PC");
+  EXPECT_EQ(WinlogonValue(L"DefaultPassword"), L"");
+  simulated_pc::State pc = PcState();
+  EXPECT_EQ(pc.active_plan, L"SCHEME_MIN");
+  ASSERT_TRUE(pc.ActivePlan());
+  EXPECT_TRUE(AllTimeOutsZero(pc.ActivePlan()->timeouts));
+  EXPECT_EQ(MachineDword(kPolicyKey, L"NoAutoUpdate"), 1u);
+  EXPECT_TRUE(update.WaitFor(SERVICE_STOPPED));
+  EXPECT_EQ(update.StartType(), startType);
+  ASSERT_TRUE(pc.FeatureState(L"Client-EmbeddedLogon"));
+  EXPECT_EQ(*pc.FeatureState(L"Client-EmbeddedLogon"), L"Enabled");
+  ASSERT_TRUE(pc.FeatureState(L"Client-EmbeddedBootExp"));
+  EXPECT_EQ(*pc.FeatureState(L"Client-EmbeddedBootExp"), L"Enabled");
+  for (const wchar_t* value : {L"BrandingNeutral", L"HideAutoLogonUI", L"HideFirstLogonAnimation"}) {
+    EXPECT_EQ(MachineDword(kEmbeddedKey, value), 1u) << value;
+  }
+  EXPECT_EQ(MachineDword(kUnattendKey, L"HideBootLogo"), 1u);
+  ASSERT_TRUE(Exists(shortcut_.path()));
+  EXPECT_TRUE(sysops::IsTerminalInStartup());
+  EXPECT_EQ(ReadBytes(settings_.path()), "[MAIN]\r\nID=VT0002\r\nPASS=a&b #1=2\r\nGROUP=PG-7\r\n");
+  const std::string one("1\0", 2);
+  EXPECT_EQ(ReadBytes(rebootSignal_.path()), one);
+  EXPECT_EQ(ReadBytes(passiveSignal_.path()), one);
+  EXPECT_TRUE(Exists(package_.path()));
+  EXPECT_FALSE(Exists(package_.path() + L".download"));
+
+  // Second run: the updater is there and is started; the window surveys
+  // again and shows the completion only with the new texts in place. The
+  // status answer carries an error and the completion marker: it passes.
+  const std::string shortcutBytes = ReadBytes(shortcut_.path());
+  WindowInputs second;
+  second.boxId = L"both";
+  second.password = L"p@ss word";
+  OpenWindow(second);
+  StartSetup();
+  HWND box = run_->WaitForMessageBox(120000);
+  ASSERT_NE(box, nullptr) << "no completion message";
+  EXPECT_EQ(Text(Item(hwnd_, IDC_STATIC_AUTO_LOGON)), L"second");
+  EXPECT_EQ(Dlg().surveyRuns.load(), 2);
+  const MessageBoxView view = ReadMessageBox(box);
+  EXPECT_EQ(view.text, kCompleted);
+  EXPECT_EQ(view.icon, MessageBoxView::kInformation);
+  Answer(box, IDOK);
+  ASSERT_TRUE(run_->WaitForEnd(30000));
+  EXPECT_NE(depotron_.StartRecordText().find("started"), std::string::npos);
+  EXPECT_EQ(SentPaths(), (std::vector<std::string>{"/depotron/version/lf-group.ini",
+                                                   "/kakonotify_send/setup_check.cgi"}))
+      << "nothing downloaded when the updater is installed";
+  EXPECT_EQ(WinlogonValue(L"DefaultPassword"), L"p@ss word");
+  EXPECT_EQ(ReadBytes(shortcut_.path()), shortcutBytes) << "the shortcut is made once";
+
+  // While the updater holds its mutex, the start button refuses at once.
+  CloseWindow();
+  fw::ScopedHandle updater(depotron_.StartUpdater(30000));
+  ASSERT_TRUE(vtstest::FakeDepotron::MutexExists());
+  OpenWindow(second);
+  mark_ = services_.RequestCount();
+  Press(Item(hwnd_, IDC_BUTTON_START));
+  const MessageBoxView refusal = FinalBox();
+  EXPECT_EQ(refusal.text, kDepotronRunning);
+  EXPECT_EQ(refusal.icon, MessageBoxView::kInformation);
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_EQ(run_->MessageBoxesShown(), 1) << "no confirmation asked";
+  EXPECT_EQ(Dlg().setupRuns.load(), 0);
+  EXPECT_TRUE(Sent().empty());
+  depotron_.StopUpdaters();
+}
+
+TEST_F(SetupWindow, OnAnOrdinaryEditionWithAPendingUpload) {
+  // The same prefix as an ordinary edition: no log-on screen features.
+  simulated_pc::ScopedSimulatedPc ordinary(simulated_pc::Edition::kOrdinary,
+                                           vts_fake::WindowsPathOfUnixPath(VTS_FAKE_TOOLS_DIR));
+  ASSERT_TRUE(ordinary.ok());
+  const auto featuresBefore = PcState().features;
+  ASSERT_TRUE(depotron_.Install());
+  ASSERT_TRUE(sysops::CreateFolderPath(sysops::GetParentFolder(marker_.path())));
+  setup_test::WriteBytes(marker_.path(), "");
+  setup_test::WriteBytes(settings_.path(), "[MAIN]\r\nID=kept\r\n");
+
+  // A group that would leave its folder unless encoded, on 6.0.0.
+  WindowInputs inputs;
+  inputs.group = L"../installer/x";
+  OpenWindow(inputs, true, false);
+  EXPECT_FALSE(Enabled(hwnd_, IDC_EDIT_SENDBOX_ID));
+  StartSetup();
+  const MessageBoxView box = FinalBox();
+  EXPECT_EQ(box.text, kCompleted);
+  ASSERT_TRUE(run_->WaitForEnd(30000));
+
+  const auto sent = Sent();
+  ASSERT_EQ(sent.size(), 1u) << "no status check while an upload is pending";
+  EXPECT_EQ(sent[0].path, "/depotron/version/../installer/x.ini");
+  EXPECT_NE(sent[0].url.find("..%2Finstaller%2Fx.ini"), std::string::npos) << sent[0].url;
+  EXPECT_EQ(ReadBytes(settings_.path()), "[MAIN]\r\nID=kept\r\n");
+  EXPECT_EQ(PcState().features, featuresBefore);
+  EXPECT_FALSE(MachineValueExists(kEmbeddedKey, L"BrandingNeutral"));
+  EXPECT_FALSE(MachineValueExists(kUnattendKey, L"HideBootLogo"));
+  EXPECT_FALSE(Exists(rebootSignal_.path())) << "no signal files for 6.0.0";
+  EXPECT_FALSE(Exists(passiveSignal_.path()));
+  EXPECT_EQ(PcState().active_plan, L"SCHEME_MIN");
+  EXPECT_NE(depotron_.StartRecordText().find("started"), std::string::npos);
+}
+
+TEST_F(SetupWindow, AFailedDownloadOpensNothingAndLeavesNoPackage) {
+  OpenWindow(WindowInputs());
+  for (const wchar_t* group : {L"no-installer", L"cut-installer"}) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(group)));
+    ClearAndType(Item(hwnd_, IDC_EDIT_DELIVERY_GROUP), group);
+    StartSetup();
+    const MessageBoxView box = FinalBox();
+    EXPECT_EQ(box.text, kDownloadFailed);
+    EXPECT_EQ(box.icon, MessageBoxView::kExclamation);
+    ASSERT_TRUE(WaitForIdle());
+    ASSERT_EQ(Sent().size(), 3u);
+    EXPECT_FALSE(Exists(package_.path()));
+    EXPECT_FALSE(Exists(package_.path() + L".download"));
+    EXPECT_TRUE(depotron_.WaitForInstallers(5000));
+    EXPECT_FALSE(depotron_.Installed());
+  }
+}
+
+TEST_F(SetupWindow, AnUpdaterThatCannotStartIsReportedNotCompleted) {
+  ASSERT_TRUE(sysops::CreateFolderPath(depotron_.folder()));
+  setup_test::WriteBytes(depotron_.updater(), "not a program");
+  OpenWindow(WindowInputs());
+  StartSetup();
+  const MessageBoxView box = FinalBox();
+  EXPECT_EQ(box.text, kNotStarted);
+  EXPECT_EQ(box.icon, MessageBoxView::kExclamation);
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_EQ(Dlg().surveyRuns.load(), 1) << "no survey after a failed hand-over";
+  EXPECT_EQ(SentPaths().size(), 2u) << "nothing downloaded";
+}
+
+}  // namespace
